@@ -13,8 +13,7 @@ on 127.0.0.1 (not a test: it prints figures and asserts nothing about time).
      key, so no sound is mixed yet), then SECONDS of a match against the computer, the
      ball served again whenever it is out. In each window: the browser's animation frames
      (a requestAnimationFrame loop of the probe's own) and the game's frames (the times
-     the page's paint callback finds the program waiting in vsync() and wakes it), in the
-     same window; the renderer's main-thread busy time (DevTools Performance.getMetrics:
+     the program waited in vsync(), Module.allegro.frames), in the same window; the renderer's main-thread busy time (DevTools Performance.getMetrics:
      TaskDuration, and ThreadTime, its CPU time) and the CPU time of each Chromium process
      and of the renderer's threads, from /proc. Then the HUD's own "FPS : N"; the match
      again with the page's sound output suspended (as the native game is measured: no
@@ -31,7 +30,7 @@ on 127.0.0.1 (not a test: it prints figures and asserts nothing about time).
      and its service worker fetch.
 
 Usage: /usr/bin/python3 bench/web_bench.py [--page DIR] [--build DIR] [--loads N] [--seconds S]
-                                           [--phone] [--inputs N]
+                                           [--display HZ] [--unlimited] [--phone] [--inputs N]
 (Debian's python3-selenium loads only in /usr/bin/python3.) --page is the page's folder
 (default build-web/tabrivet-1.4-web), --build the native build whose logo and font the
 probe reads (default build).
@@ -52,27 +51,19 @@ import harness  # noqa: E402
 TICK = os.sysconf("SC_CLK_TCK")
 
 # Run in the page before its own scripts. Counts the browser's animation frames with a loop
-# of its own, and the game's frames as the page's paint callback finds the program waiting
-# in vsync() (Module.allegro.frameWaiter set) and wakes it. Of the first KEPT pictures the
+# of its own; the game's frames are the program's waits in vsync() (Module.allegro.frames).
+# Of the first KEPT pictures the
 # page puts on the canvas it keeps the time and the colours of the logo's SAMPLES, and the
 # page's visibility changes with the counts at each.
 PROBE = r"""
 (function() {
-  var b = window.__bench = {raf: 0, wakes: 0, pictures: [], visibility: [], put: 0,
-                            timed: null};
+  var b = window.__bench = {raf: 0, pictures: [], visibility: [], put: 0, timed: null};
+  b.frames = function() { return (window.Module && Module.allegro && Module.allegro.frames) || 0; };
   document.addEventListener('visibilitychange', function() {
-    b.visibility.push([performance.now(), document.hidden, b.raf, b.wakes]);
+    b.visibility.push([performance.now(), document.hidden, b.raf, b.frames()]);
   });
   var raf = window.requestAnimationFrame.bind(window);
   raf(function count() { b.raf++; raf(count); });
-  window.requestAnimationFrame = function(callback) {
-    return raf(function(t) {
-      var web = window.Module && Module.allegro;
-      if (web && web.frameWaiter)
-        b.wakes++;
-      callback(t);
-    });
-  };
   var put = CanvasRenderingContext2D.prototype.putImageData;
   CanvasRenderingContext2D.prototype.putImageData = function(image) {
     b.put++;
@@ -149,6 +140,8 @@ DIFFICULTY = (252, 289)  # on every difficulty value, right of its first letters
 VALUE_BOX = [218, 285, 24, 8]  # those letters, left of the pointer a tap there puts
 PHONE = (915, 412)  # a phone in landscape, in CSS px
 PHONE_SCALE = 3.5  # its device pixels to a CSS px
+# Chromium with its frame limit off: animation frames as fast as the page draws them.
+UNLIMITED = ("--disable-frame-rate-limit", "--disable-gpu-vsync")
 
 # The least a frame of the page can cost: a 640x480 picture put on a canvas at every
 # animation frame, shown at the size and in the place index.html gives the game's.
@@ -296,7 +289,7 @@ class Window:
 
     def snapshot(self):
         d = self.game.driver
-        counts = self.game.js("return [performance.now(), __bench.raf, __bench.wakes]")
+        counts = self.game.js("return [performance.now(), __bench.raf, __bench.frames()]")
         metrics = {m["name"]: m["value"]
                    for m in d.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]}
         return counts, metrics, cpu_ticks(d.service.process.pid)
@@ -337,15 +330,19 @@ class BenchPage(harness.PageGame):
     """The page in Chromium with the probe and DevTools' performance metrics on, and none of
     the tests' own probe (it copies every chunk of sound the page posts)."""
 
-    def __init__(self, folder, source, page="index.html"):
+    def __init__(self, folder, source, page="index.html", display=0, unlimited=False):
         super().__init__(folder, name="web-bench")
         self.source, self.page = source, page
+        self.display, self.unlimited = display, unlimited
 
     def start(self):
         self.dir = tempfile.mkdtemp(prefix="tabrivet-web-bench-")
         try:
             self.server = harness.Server(self.folder, {"bare.html": BARE})
-            self.driver = harness.chromium()
+            self.driver = harness.chromium(args=UNLIMITED if self.unlimited else ())
+            if self.display:
+                self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                            {"source": harness.display_at(self.display)})
             self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
                                         {"source": self.source})
             self.driver.execute_cdp_cmd("Performance.enable", {})
@@ -366,8 +363,8 @@ def measure(window, seconds, every=None, action=None):
     return window.stop()
 
 
-def session(folder, source, seconds):
-    with BenchPage(folder, source) as game:
+def session(folder, source, seconds, display=0, unlimited=False):
+    with BenchPage(folder, source, display=display, unlimited=unlimited) as game:
         game.wait_title(60)
         time.sleep(1)
         windows = [("title screen", measure(Window(game), seconds))]
@@ -378,7 +375,7 @@ def session(folder, source, seconds):
             game.tap("space", 0.1, 0)
         windows.append(("match", measure(Window(game), seconds, 0.3, serve)))
         hud = harness.wait_until(
-            lambda: harness.font().read(game.screenshot(), 200, 5, 8).strip() or None,
+            lambda: harness.font().read(game.screenshot(), 200, 5, 10).strip() or None,
             10, 0.2, "the HUD's frame rate")
         # As the native game is measured: with no sound output, so that nothing is mixed
         # (the page's output suspended, as before the player's first key).
@@ -395,7 +392,7 @@ def session(folder, source, seconds):
         windows.append(("match after the page was hidden for 3 s",
                         measure(Window(game), min(seconds, 5), 0.3, serve)))
         visibility = game.js("return __bench.visibility")
-    with BenchPage(folder, source, "bare.html") as bare:
+    with BenchPage(folder, source, "bare.html", display, unlimited) as bare:
         time.sleep(2)
         windows.append(("bare page (a 640x480 picture put at every frame)",
                         measure(Window(bare), seconds)))
@@ -530,6 +527,11 @@ def main():
                    help="the native build whose assets and font dump the probe reads")
     p.add_argument("--loads", type=int, default=7)
     p.add_argument("--seconds", type=float, default=10)
+    p.add_argument("--display", type=float, default=0,
+                   help="animation frames at this rate a second, a faster display stood in "
+                        "for by a script (0: the browser's own)")
+    p.add_argument("--unlimited", action="store_true",
+                   help="Chromium with its frame limit off")
     p.add_argument("--phone", action="store_true",
                    help="the emulated phone with CPU throttle instead of the desktop windows")
     p.add_argument("--inputs", type=int, default=5,
@@ -582,7 +584,10 @@ def main():
               % ("total", total_raw, total_gz))
         print("load average after: %s" % open("/proc/loadavg").read().strip())
         return
-    windows, hud, visibility = session(folder, source, a.seconds)
+    if a.display or a.unlimited:
+        print("animation frames: %s" % ("%g a second, stood in for" % a.display if a.display
+                                        else "Chromium's frame limit off"))
+    windows, hud, visibility = session(folder, source, a.seconds, a.display, a.unlimited)
     for name, window in windows:
         window.report(name)
         if name == "match":

@@ -58,7 +58,7 @@ name=tabrivet-$version-web
 rm -rf "$out/$name"
 cmake --install "$out/game" --prefix "$out/$name"
 /usr/bin/python3 dist/web/web_icons.py "$out/$name/icon-192.png" "$out/$name/icon-512.png"
-# The files the service worker keeps (its list of FILES, but the folder itself).
+# The files the service worker keeps (its FILES and the page).
 cached="index.html tabrivet.js tabrivet.wasm tabrivet.dat patches.dat icon-192.png manifest.json"
 digest=$(cd "$out/$name" && cat $cached | sha256sum | cut -c1-12)
 sed -i "s/^var RELEASE = \"tabrivet-$version\";\$/var RELEASE = \"tabrivet-$version-$digest\";/" \

@@ -9,22 +9,40 @@
 var RELEASE = "tabrivet-@VERSION@";
 var CACHE = RELEASE + " " + self.registration.scope;
 // The files a start needs, and the page's icon. The large home-screen icon is not among
-// them: a browser fetches it when it installs the game, and keeps its own copy.
-var FILES = ["./", "index.html", "tabrivet.js", "tabrivet.wasm", "tabrivet.dat", "patches.dat",
-             "icon-192.png", "manifest.json"];
+// them: a browser fetches it when it installs the game, and keeps its own copy. The page
+// itself is kept under both of its addresses, the folder's and its own name.
+var FILES = ["tabrivet.js", "tabrivet.wasm", "tabrivet.dat", "patches.dat", "icon-192.png",
+             "manifest.json"];
+var PAGE_NAMES = ["./", "index.html"];
 
 // Pages (client ids) by where they came from: their files come from the same place. A page
 // this worker has not seen load (it was stopped and started again meanwhile) takes the
 // network, and the cache where that fails.
 var from_cache = new Set(), from_network = new Set();
 
+// The address the page was opened at, of its two: fetched again from there, it is what the
+// browser has just loaded, and the server need not send it a second time.
+function opened_page() {
+  return self.clients.matchAll({ includeUncontrolled: true, type: "window" }).then(function(pages) {
+    return pages.some(function(page) {
+      return page.url.split(/[?#]/)[0] === self.registration.scope;
+    }) ? PAGE_NAMES[0] : PAGE_NAMES[1];
+  });
+}
+
 // Fetches every file afresh from the server (revalidating what the browser keeps), into a
-// new cache; any file missing leaves no worker, and the next visit tries again.
+// new cache, and the page once, kept under both its addresses; any file missing leaves no
+// worker, and the next visit tries again.
 self.addEventListener("install", function(event) {
-  event.waitUntil(caches.open(CACHE).then(function(cache) {
-    return cache.addAll(FILES.map(function(name) {
+  event.waitUntil(Promise.all([caches.open(CACHE), opened_page()]).then(function(got) {
+    var cache = got[0], page = got[1];
+    return cache.addAll(FILES.concat([page]).map(function(name) {
       return new Request(name, { cache: "no-cache" });
-    }));
+    })).then(function() {
+      return cache.match(page);
+    }).then(function(response) {
+      return cache.put(PAGE_NAMES[page === PAGE_NAMES[0] ? 1 : 0], response);
+    });
   }));
 });
 

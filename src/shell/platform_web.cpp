@@ -5,6 +5,16 @@
 #include "shell/platform.h"
 #include "shell/game.h"
 
+// The colour depths whose drawing code the page's program carries: 16 bits for the screen
+// and everything drawn, 24 for the data file's pictures as they load, and 8 for the
+// library's own mouse pointers, made before the game sets its depth. Without the others
+// the program is some 40 KB smaller, which a page pays for on every first visit.
+BEGIN_COLOR_DEPTH_LIST
+    COLOR_DEPTH_8
+    COLOR_DEPTH_16
+    COLOR_DEPTH_24
+END_COLOR_DEPTH_LIST
+
 void prepare_window(void)
 {
 }

@@ -60,7 +60,8 @@ from .sprites import (PAUSE_AT, TITLE_LABEL_COLOUR, TITLE_ROWS, TITLE_VALUE_X, S
                       check_title_parts, find_ball, find_paddle, pause_box_shown, sprite,
                       title_parts)
 from .text import Font, font
-from .web import BROWSER_KEYS, PAGE_PROBE, PageGame, Server, browser_key, chromium
+from .web import (BROWSER_KEYS, PAGE_PROBE, PageGame, Server, browser_key, chromium,
+                  display_at)
 
 __all__ = ["ASSET_ORDER", "XMESSAGE_STUB", "Game", "make_datafile", "Config", "config",
            "main", "parse_args", "Image", "parse_pcx", "parse_xwd", "read_bmp", "write_bmp",
@@ -70,7 +71,7 @@ __all__ = ["ASSET_ORDER", "XMESSAGE_STUB", "Game", "make_datafile", "Config", "c
            "resample", "rms_windows", "sound_stats", "PAUSE_AT", "TITLE_LABEL_COLOUR",
            "TITLE_ROWS", "TITLE_VALUE_X", "Sprite", "check_title_parts", "find_ball",
            "find_paddle", "pause_box_shown", "sprite", "title_parts", "Font", "font",
-           "BROWSER_KEYS", "PAGE_PROBE", "PageGame", "Server", "browser_key", "chromium",
+           "BROWSER_KEYS", "PAGE_PROBE", "PageGame", "Server", "browser_key", "chromium", "display_at",
            "FirefoxPage", "PulseServer", "WebKitPage", "page_with"]
 
 

@@ -17,7 +17,8 @@ from .sound import samples16
 
 class Server:
     """Serves a folder on http://127.0.0.1:PORT/ from a thread. Names in `withheld` answer
-    404; `pages` maps further names to bytes served as HTML."""
+    404; `pages` maps further names to bytes served as HTML; `sent` lists the name of every
+    file sent whole (a 200 answer), once for each time it was."""
 
     def __init__(self, folder, pages=None):
         server = self
@@ -37,9 +38,15 @@ class Server:
                 else:
                     super().do_GET()
 
+            def send_response(self, code, message=None):
+                if code == 200:
+                    server.sent.append(self.path.split("?")[0].lstrip("/") or "index.html")
+                super().send_response(code, message)
+
             def log_message(self, *args):
                 pass
         self.withheld = set()
+        self.sent = []
         self.pages = dict(pages or {})
         self.httpd = http.server.ThreadingHTTPServer(
             ("127.0.0.1", 0), functools.partial(Handler, directory=folder))
@@ -90,9 +97,10 @@ def browser_key(name):
     return ("Key" + name.upper(), name, ord(name.upper()))
 
 
-def chromium(headless=True, env=None, size=(800, 700)):
+def chromium(headless=True, env=None, size=(800, 700), args=()):
     """Debian's Chromium through chromedriver, with a profile of its own and none of its
-    network chatter; headless unless told, else on env's DISPLAY."""
+    network chatter; headless unless told, else on env's DISPLAY; args are further
+    switches."""
     from selenium import webdriver
     from selenium.webdriver.chrome.options import Options
     from selenium.webdriver.chrome.service import Service
@@ -100,12 +108,64 @@ def chromium(headless=True, env=None, size=(800, 700)):
     o.binary_location = "/usr/bin/chromium"
     for a in ["--no-sandbox", "--disable-gpu", "--disable-background-networking",
               "--disable-component-update", "--disable-sync", "--no-first-run",
-              "--disable-quic", "--window-size=%d,%d" % size]:
+              "--disable-quic", "--window-size=%d,%d" % size] + list(args):
         o.add_argument(a)
     if headless:
         o.add_argument("--headless=new")
     o.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     return webdriver.Chrome(service=Service("/usr/bin/chromedriver", env=env), options=o)
+
+
+# Run in a page before its own scripts: stands in for a display of RATE refreshes a second.
+# requestAnimationFrame's callbacks run on a grid of 1/RATE s from the script's start, each
+# given its refresh's time, as a browser runs them at the display's refreshes; a refresh
+# missed while the page worked is dropped, and none comes while the page is hidden. Each
+# refresh is a message posted from a timer, so that the browser's minimum delay for timers
+# set from timers does not hold the rate down.
+DISPLAY = r"""
+(function() {
+  var period = 1000 / RATE, start = performance.now(), last = -1;
+  var waiting = [], ids = 0, timer = null, channel = new MessageChannel();
+  function schedule() {
+    if (timer !== null || !waiting.length || document.hidden)
+      return;
+    var now = performance.now();
+    var next = Math.max(last + 1, Math.floor((now - start) / period) + 1);
+    timer = setTimeout(function() { channel.port2.postMessage(0); },
+                       start + next * period - now);
+  }
+  channel.port1.onmessage = function() {
+    timer = null;
+    if (document.hidden)
+      return;
+    last = Math.max(last + 1, Math.floor((performance.now() - start) / period));
+    var run = waiting;
+    waiting = [];
+    run.forEach(function(w) {
+      try {
+        w.callback(start + last * period);
+      } catch (e) {
+        setTimeout(function() { throw e; });
+      }
+    });
+    schedule();
+  };
+  window.requestAnimationFrame = function(callback) {
+    waiting.push({ id: ++ids, callback: callback });
+    schedule();
+    return ids;
+  };
+  window.cancelAnimationFrame = function(id) {
+    waiting = waiting.filter(function(w) { return w.id !== id; });
+  };
+  document.addEventListener("visibilitychange", schedule);
+})();
+"""
+
+
+def display_at(rate):
+    """The script that stands in for a display of `rate` refreshes a second."""
+    return DISPLAY.replace("RATE", repr(float(rate)))
 
 
 class PageGame(Game):

@@ -9,9 +9,11 @@
  *                                           \_/__/
  *
  *      Web graphics driver: the screen is a bitmap in memory, shown on the
- *      page's canvas each time the browser paints (so whatever is drawn to
- *      it shows, with or without vsync()). vsync() waits for the browser's
- *      next animation frame, the display's own refresh.
+ *      page's canvas each time the browser paints after the program has run
+ *      (so whatever is drawn to it shows, with or without vsync()). vsync()
+ *      waits for as many of the browser's animation frames, the display's
+ *      refreshes, as come nearest the library's own 70 Hz retrace: one on a
+ *      60 to 90 Hz display, two at 120 or 144 Hz, three at 240 Hz.
  *
  *      See readme.txt for copyright information.
  */
@@ -59,6 +61,19 @@ GFX_DRIVER gfx_web =
 };
 
 
+/* The retrace rate programs written for the library expect of vsync(): the
+ * one it simulates where it cannot see the display's own.
+ */
+#define VSYNC_RATE            70
+
+/* The display's refresh is measured as the median of the intervals between
+ * this many of the last animation frames: a late or dropped frame does not
+ * move it, and a display that changes its rate (a window moved to another
+ * monitor, a phone's adaptive refresh) is followed within half as many.
+ */
+#define REFRESH_SAMPLES       15
+
+
 static unsigned char *screen_pixels;   /* the screen's own pixels */
 static uint32_t *frame_pixels;         /* the same as RGBA for the canvas */
 static uint32_t *rgba_of;              /* RGBA of each 15/16-bit colour */
@@ -68,10 +83,12 @@ static int screen_depth;
 
 /* web_canvas_open:
  *  Sizes the canvas to the screen and starts showing the screen on it at
- *  every animation frame; a program waiting in vsync() is let go first,
- *  so that the frame it copies to the screen shows at once.
+ *  every animation frame after the program has run; a program waiting in
+ *  vsync() is let go first, once the refreshes it waits for have passed,
+ *  so that the frame it copies to the screen shows at once. The display's
+ *  rate is measured over the last samples refreshes.
  */
-EM_JS(int, web_canvas_open, (int w, int h), {
+EM_JS(int, web_canvas_open, (int w, int h, int samples), {
    var web = Module.allegro;
    var canvas = Module.canvas;
    if (!canvas || !canvas.getContext)
@@ -83,11 +100,30 @@ EM_JS(int, web_canvas_open, (int w, int h), {
    canvas.height = h;
    web.canvasContext = context;
    web.frameWaiter = null;
+   web.framePasses = 0;
+   web.refreshRate = 0;
    web.showing = true;
-   function paint() {
+   var intervals = [], last = -1, shown = -1;
+   /* the display's rate, from the times of its refreshes */
+   function measure(time) {
+      if (last >= 0 && time > last) {
+         intervals.push(time - last);
+         if (intervals.length > samples)
+            intervals.shift();
+         var sorted = intervals.slice().sort(function(a, b) { return a - b; });
+         web.refreshRate = Math.round(1000 / sorted[sorted.length >> 1]);
+      }
+      last = time;
+   }
+   function paint(time) {
       if (!web.showing)
          return;
       requestAnimationFrame(paint);
+      measure(time);
+      if (web.frameWaiter && web.framePasses > 0) {
+         web.framePasses--;
+         return;
+      }
       var wakeUp = web.frameWaiter;
       web.frameWaiter = null;
       try {
@@ -99,6 +135,10 @@ EM_JS(int, web_canvas_open, (int w, int h), {
          if (!(e instanceof ExitStatus))
             throw e;
       }
+      /* the screen can only have changed if the program ran, and so waited again */
+      if (web.waits === shown)
+         return;
+      shown = web.waits;
       var pixels = Module.__web_gfx_frame();
       if (pixels)
          context.putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, w * h * 4), w, h), 0, 0);
@@ -118,19 +158,44 @@ EM_JS(void, web_canvas_close, (void), {
 
 
 
-/* web_canvas_wait_frame:
- *  Hands control to the browser until its next animation frame, counting
- *  the frame the program has drawn (web.frames). The count is made where
- *  the wait begins, which is run once, not again as the program resumes.
+/* web_canvas_refresh_rate:
+ *  The display's refresh rate in Hz as measured so far, 0 before it is.
  */
-EM_JS(void, web_canvas_wait_frame, (void), {
+EM_JS(int, web_canvas_refresh_rate, (void), {
+   return Module.allegro.refreshRate;
+});
+
+
+
+/* web_canvas_wait_frame:
+ *  Hands control to the browser until the refreshes-th animation frame
+ *  from now, counting the frame the program has drawn (web.frames). The
+ *  count is made where the wait begins, which is run once, not again as
+ *  the program resumes.
+ */
+EM_JS(void, web_canvas_wait_frame, (int refreshes), {
    Asyncify.handleSleep(function(wakeUp) {
       var web = Module.allegro;
       web.frames++;
       web.programWaits();
+      web.framePasses = refreshes - 1;
       web.frameWaiter = wakeUp;
    });
 });
+
+
+
+/* _refreshes_per_vsync:
+ *  How many refreshes of a display of rate Hz one vsync() waits for: as
+ *  many as bring it nearest the library's own retrace, and at least one
+ *  (also where the rate is not known, 0).
+ */
+int _refreshes_per_vsync(int rate)
+{
+   int n = (rate + VSYNC_RATE / 2) / VSYNC_RATE;
+
+   return (n < 1) ? 1 : n;
+}
 
 
 
@@ -191,7 +256,7 @@ static BITMAP *web_gfx_init(int w, int h, int v_w, int v_h, int color_depth)
       return NULL;
    }
 
-   if (web_canvas_open(w, h) != 0) {
+   if (web_canvas_open(w, h, REFRESH_SAMPLES) != 0) {
       destroy_bitmap(b);
       web_gfx_exit(NULL);
       ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, get_config_text("The page has no canvas"));
@@ -225,12 +290,12 @@ static void web_gfx_exit(BITMAP *bmp)
 
 
 /* web_gfx_vsync:
- *  Waits for the browser's next animation frame, then catches the timer
- *  up with the time that passed meanwhile.
+ *  Waits for the animation frame that comes nearest the library's retrace
+ *  rate, then catches the timer up with the time that passed meanwhile.
  */
 static void web_gfx_vsync(void)
 {
-   web_canvas_wait_frame();
+   web_canvas_wait_frame(_refreshes_per_vsync(web_canvas_refresh_rate()));
    _web_timer_catch_up();
 }
 

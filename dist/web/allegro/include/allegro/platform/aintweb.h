@@ -40,6 +40,9 @@
  *    canvasContext        the canvas's 2D context
  *    showing              whether the screen is shown at each animation frame
  *    frameWaiter          wakes the program waiting in vsync, or null
+ *    framePasses          animation frames still to pass before it is woken
+ *    refreshRate          the display's refresh rate in Hz, as measured from
+ *                         the animation frames' times (0 before it is)
  *
  *  Keyboard (webkey.c):
  *    keyCodes             KeyboardEvent.code to scancode
@@ -90,6 +93,11 @@
  * Called whenever the program comes back from waiting for the browser.
  */
 AL_FUNC(void, _web_timer_catch_up, (void));
+
+/* Graphics: how many refreshes of a display of rate Hz (0: not known) one
+ * vsync() waits for, so as to come nearest the library's 70 Hz retrace.
+ */
+AL_FUNC(int, _refreshes_per_vsync, (int rate));
 
 /* Timer: gives the browser control for at least msec milliseconds (0: for
  * one turn of its event loop), then catches the timer up.
