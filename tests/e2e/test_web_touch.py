@@ -3,10 +3,11 @@
 value changes it once and starts the sound; a tap on "Jouer" starts the match; the page's
 serve control serves while a held paddle control moves the paddle (two fingers at once);
 a cancelled touch lets go; the pause control opens the pause box, where taps on
-"Reprendre" and "Quitter" press those buttons. On a phone in landscape and in portrait and
-on a 4:3 tablet every control lies inside the viewport, off the picture and at least 44 px
-wide and high, and the picture keeps its share; a desktop without touch shows none; and
-once visited, the page starts with its server stopped.
+"Reprendre" and "Quitter" press those buttons. On phones in landscape and in portrait and
+on a 4:3 tablet every control lies inside the viewport, off the picture, at least 44 px
+wide and high and round its label, and the picture keeps its share; each half of the
+tablet has a serve and a pause; a desktop without touch shows none; and once visited, the
+page starts with its server stopped.
 
 The zip is dist/web/build.sh's, named by TABRIVET_WEB_ZIP.
 """
@@ -22,6 +23,7 @@ import harness
 
 ZIP = os.environ.get("TABRIVET_WEB_ZIP", "")
 PHONE, PORTRAIT, TABLET = (915, 412), (412, 915), (1180, 820)
+SMALL, MIDDLE = (640, 360), (844, 390)  # phones in landscape with less room
 CONTROLS = ["KeyA", "KeyZ", "ArrowUp", "ArrowDown", "Space", "Escape"]
 CENTRE = (320, 240)
 DIFFICULTY = (252, 289)  # on every difficulty value, right of the four letters read back
@@ -59,11 +61,12 @@ class Fingers:
         return (r[0] + (x + 0.5) * r[2] / 640, r[1] + (y + 0.5) * r[3] / 480)
 
     def control(self, code):
-        """The middle of the page's control that presses the key `code`."""
+        """The middle of the first control shown that presses the key `code`."""
         return tuple(self.game.js(
-            "var r = document.querySelector('button[data-key=' + arguments[0] + ']')"
-            ".getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2];",
-            code))
+            "var r = Array.from(document.querySelectorAll('button[data-key=' + arguments[0] +"
+            "  ']'), function(b) { return b.getBoundingClientRect(); })"
+            ".filter(function(r) { return r.width; })[0];"
+            "return [r.left + r.width / 2, r.top + r.height / 2];", code))
 
     def down(self, finger, point):
         self.at[finger] = point
@@ -86,13 +89,16 @@ class Fingers:
 
 
 def shown_controls(game):
-    """{data-key: [left, top, right, bottom]} of the controls the page shows."""
+    """[data-key, left, top, right, bottom, whether its label is inside] of each control
+    the page shows."""
     return game.js(
-        "var out = {};"
+        "var out = [];"
         "document.querySelectorAll('button[data-key]').forEach(function(b) {"
-        "  var r = b.getBoundingClientRect(), s = getComputedStyle(b);"
+        "  var r = b.getBoundingClientRect(), s = getComputedStyle(b), t = new Range();"
+        "  t.selectNodeContents(b); var l = t.getBoundingClientRect();"
         "  if (r.width && r.height && s.visibility != 'hidden' && s.opacity != '0')"
-        "    out[b.dataset.key] = [r.left, r.top, r.right, r.bottom]; });"
+        "    out.push([b.dataset.key, r.left, r.top, r.right, r.bottom, l.left >= r.left &&"
+        "              l.right <= r.right && l.top >= r.top && l.bottom <= r.bottom]); });"
         "return out;")
 
 
@@ -199,7 +205,8 @@ class TouchPage(unittest.TestCase):
     def test_the_controls_fit_phones_and_tablets_off_the_picture(self):
         with harness.PageGame(self.folder, name="web-touch-layout") as game:
             self.phone(game)
-            for size, along, share in ((PHONE, "height", 0.85), (PORTRAIT, "width", 0.95),
+            for size, along, share in ((PHONE, "height", 0.85), (SMALL, "height", 0.85),
+                                       (MIDDLE, "height", 0.85), (PORTRAIT, "width", 0.95),
                                        (TABLET, "height", 0.70), (PHONE, "height", 0.85)):
                 emulate(game, size)  # turned or resized: laid out again at once
                 time.sleep(0.3)
@@ -212,19 +219,24 @@ class TouchPage(unittest.TestCase):
                     shown = (p[3] - p[1]) / h if along == "height" else (p[2] - p[0]) / w
                     self.assertGreaterEqual(shown, share, "the picture's share of the " + along)
                     controls = shown_controls(game)
-                    self.assertEqual(sorted(controls), sorted(CONTROLS))
-                    for code, (left, top, right, bottom) in controls.items():
+                    both = ["Space", "Escape"] if size == TABLET else []  # one on each half
+                    self.assertEqual(sorted(c[0] for c in controls), sorted(CONTROLS + both))
+                    for code, left, top, right, bottom, label_inside in controls:
                         self.assertTrue(0 <= left and right <= w and 0 <= top and bottom <= h,
                                         "%s outside the viewport" % code)
                         self.assertGreaterEqual(min(right - left, bottom - top), 44, code)
                         self.assertTrue(right <= p[0] or left >= p[2] or bottom <= p[1]
                                         or top >= p[3], "%s over the picture" % code)
+                        self.assertTrue(label_inside, "%s's label spills out" % code)
+                    for code in both:
+                        self.assertEqual(sorted(c[1] + c[3] > w for c in controls
+                                                if c[0] == code), [False, True], code)
 
     def test_a_desktop_shows_no_control_and_a_second_visit_starts_offline(self):
         with harness.PageGame(self.folder, name="web-touch-desktop") as game:
             game.wait_title(60)
             game.click(*DIFFICULTY)  # a mouse's press does not bring them either
-            self.assertEqual(shown_controls(game), {})
+            self.assertEqual(shown_controls(game), [])
             self.assertTrue(game.driver.execute_async_script(
                 "var done = arguments[arguments.length - 1];"
                 "setTimeout(function() { done(false); }, 20000);"
