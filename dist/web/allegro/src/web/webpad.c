@@ -38,23 +38,29 @@
 #define PAD_PUSHED   0.5
 
 
-/* web_pad_keys_start:
- *  web.padKey presses or lets go of a key (by its KeyboardEvent.code) for
- *  a pad; web.padHold has a pad hold the key of its direction ("" for
- *  none), letting go of the one it held before.
+/* web_pad_start:
+ *  Keeps the pads found in the order they came (web.pads), each with its
+ *  index among the browser's, its place (which gives its bit among the
+ *  keys' holders and its paddle), its buttons as last read and the key
+ *  its direction holds; a pad that comes takes the first place free, with
+ *  its buttons as they are (one held as it comes is no press), and one
+ *  that goes lets go of its key. web.padRead reads a pad against its last
+ *  reading: a button newly pressed taps its key, the direction holds its
+ *  key (web.padHold lets go of the one it held before). web.padFrame reads
+ *  every pad and asks for the next frame while one is there.
  */
-EM_JS(void, web_pad_keys_start, (void), {
+EM_JS(void, web_pad_start, (double pushed), {
    var web = Module.allegro;
    web.pads = web.pads || [];
    web.padKey = function(pad, code, pressed) {
-      var scancode = web.keyCodes[code];
+      var scancode = web.keyCodes[code], by = web.KEY_BY_PAD << pad.slot;
       if (!scancode)
          return;
       if (!pressed)
-         return web.keyRelease(scancode, web.KEY_BY_PAD << pad.slot);
+         return web.keyRelease(scancode, by);
       if (web.onInput)
          web.onInput();
-      web.keyPress(scancode, web.KEY_BY_PAD << pad.slot, web.keyAscii(code), false);
+      web.keyPress(scancode, by, web.keyAscii(code), false);
    };
    web.padHold = function(pad, code) {
       if (code === pad.held)
@@ -63,18 +69,6 @@ EM_JS(void, web_pad_keys_start, (void), {
       web.padKey(pad, code, true);
       pad.held = code;
    };
-});
-
-
-
-/* web_pad_read_start:
- *  web.padRead reads a pad (a Gamepad) against what it was at the last
- *  reading: a button newly pressed taps its key, the direction holds its
- *  key. web.padFrame reads every pad and asks for the next frame while
- *  one is there (web.padWake).
- */
-EM_JS(void, web_pad_read_start, (double pushed), {
-   var web = Module.allegro;
    web.padRead = function(pad, gamepad) {
       var keys = web.padKeys || {};
       var b = gamepad.buttons, y = gamepad.axes[1] || 0;
@@ -103,17 +97,6 @@ EM_JS(void, web_pad_read_start, (double pushed), {
       if (!web.padLoop && web.keysOn && web.pads.some(Boolean))
          web.padLoop = requestAnimationFrame(web.padFrame);
    };
-});
-
-
-
-/* web_pad_listen:
- *  A pad that comes takes the first place free in web.pads, with its
- *  buttons as they are (a button held as it comes is no press); one that
- *  goes lets go of its key and leaves its place.
- */
-EM_JS(void, web_pad_listen, (void), {
-   var web = Module.allegro;
    web.padCome = function(gamepad) {
       var slot = 0;
       if (web.pads.some(function(pad) { return pad && pad.index === gamepad.index; }))
@@ -163,9 +146,7 @@ EM_JS(void, web_pad_stop, (void), {
  */
 void _web_pad_start(void)
 {
-   web_pad_keys_start();
-   web_pad_read_start(PAD_PUSHED);
-   web_pad_listen();
+   web_pad_start(PAD_PUSHED);
 }
 
 
