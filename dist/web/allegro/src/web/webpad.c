@@ -126,7 +126,8 @@ EM_JS(void, web_pad_start, (double pushed), {
 
 
 /* web_pad_stop:
- *  Stops reading the pads; the keyboard has let go of their keys.
+ *  Stops reading the pads and forgets the keys they hold, which the
+ *  keyboard then lets go of as it stops.
  */
 EM_JS(void, web_pad_stop, (void), {
    var web = Module.allegro;
