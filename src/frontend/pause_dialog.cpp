@@ -2,6 +2,7 @@
 // with the mouse pointer on it, and waits for the player to resume or to leave the match.
 #include "frontend/frontend.h"
 #include "shell/game.h"
+#include "shell/platform.h"
 
 #define PAUSE_X 178
 #define PAUSE_Y 181
@@ -59,10 +60,13 @@ int pause_dialog(void)
     position_mouse(pause_bmp->w / 2, pause_bmp->h / 2);
     const int paused_at = tick_count;
     show_mouse(pause_bmp);
+    now_showing(SHOWING_PAUSE);
 
     while (!done && !quit_requested())
         pause_pass(&done, &leave);
 
+    // The match shows again, if only to end when the box leaves it.
+    now_showing(SHOWING_MATCH);
     show_mouse(NULL);
     tick_count = paused_at;
     // A quit signal or a close request leaves the match.

@@ -3,6 +3,7 @@
 #include "frontend/frontend.h"
 #include "shell/game.h"
 #include "effects/effects.h"
+#include "shell/platform.h"
 
 #define VERSION_TEXT "1.4"
 #define LABEL_X 55
@@ -154,8 +155,10 @@ int title_menu(void)
     MenuVisit visit;
     install_int_ex(retrace_keeper, RETRACE_KEEPER_PERIOD);
     menu_enter(&visit);
+    now_showing(SHOWING_TITLE);
     while (!visit.done)
         menu_frame(&visit);
+    now_showing(SHOWING_NOTHING);
     remove_int(retrace_keeper);
     clear_keys();
     return visit.result;

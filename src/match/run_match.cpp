@@ -2,6 +2,7 @@
 // millisecond clock, and the frame loop of drawing and stepping.
 #include "match/match.h"
 #include "effects/effects.h"
+#include "shell/platform.h"
 
 #define FPS_WINDOW_MS 3000
 #define PLAYER_MAX_SPEED 1.0
@@ -39,6 +40,7 @@ void run_match(void)
     fps_mark = 0;
     frame_count = 0;
     install_int_ex(tick_handler, MSEC_TO_TIMER(1));
+    now_showing(SHOWING_MATCH);
 
     int result;
     do {
@@ -51,6 +53,7 @@ void run_match(void)
         }
     } while (result == 0 && !quit_requested());
 
+    now_showing(SHOWING_NOTHING);
     remove_int(tick_handler);
     if (sound_on == 1)
         stop_midi();

@@ -1,5 +1,6 @@
 // What differs between the systems the game runs on: the window's name and icon, the
-// folder the game runs in, the graphics mode it asks for first, and the quit signals.
+// folder the game runs in, the graphics mode it asks for first, the quit signals, and
+// which screen shows, for a system whose gamepads press different keys on each.
 #ifndef TABRIVET_PLATFORM_H
 #define TABRIVET_PLATFORM_H
 
@@ -24,5 +25,13 @@ int set_game_mode(void);
 void note_inherited_signals(void);
 void catch_quit_signals(void);
 void end_by_quit_signal(void);
+
+// What the player sees, told by each screen as it starts and ends (and by the pause box as
+// it gives the match back): a web page's gamepads press the keys that screen reads.
+#define SHOWING_NOTHING 0
+#define SHOWING_TITLE 1
+#define SHOWING_MATCH 2
+#define SHOWING_PAUSE 3
+void now_showing(int which);
 
 #endif

@@ -109,3 +109,9 @@ void catch_quit_signals(void)
 void end_by_quit_signal(void)
 {
 }
+
+// No gamepad is read here: what shows changes nothing.
+void now_showing(int which)
+{
+    (void)which;
+}

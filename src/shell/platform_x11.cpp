@@ -98,3 +98,9 @@ void end_by_quit_signal(void)
     signal(sig, SIG_DFL);
     raise(sig);
 }
+
+// No gamepad is read here: what shows changes nothing.
+void now_showing(int which)
+{
+    (void)which;
+}

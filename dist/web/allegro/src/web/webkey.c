@@ -10,8 +10,9 @@
  *
  *      Web keyboard driver: the page's key events by physical key
  *      (KeyboardEvent.code), so that every key sits where it does on a US
- *      keyboard whatever the layout, and the page's on-screen controls,
- *      which press the same keys. The browser's own key repeat is passed
+ *      keyboard whatever the layout, the page's on-screen controls, which
+ *      press the same keys, and its gamepads (webpad.c), which press the
+ *      keys the program names. The browser's own key repeat is passed
  *      on; a held control repeats as the library repeats a held key. Esc
  *      reaches the program even where the browser takes it to leave
  *      fullscreen or to release the pointer.
@@ -108,15 +109,17 @@ static const struct {
 
 
 /* web_key_hold_start:
- *  Keeps the set of keys held (web.keysHeld), by the keyboard or by the
- *  page's on-screen controls or by both, each with the program's wait at
- *  its press; web.keyPress presses a key for one of them.
+ *  Keeps the set of keys held (web.keysHeld), by the keyboard, the page's
+ *  on-screen controls and its gamepads (each a bit of its own, from
+ *  KEY_BY_PAD up), each key with the program's wait at its press;
+ *  web.keyPress presses a key for one of them.
  */
 EM_JS(void, web_key_hold_start, (void), {
    var web = Module.allegro;
    web.keysHeld = {};
    web.KEY_BY_KEYBOARD = 1;
    web.KEY_BY_CONTROL = 2;
+   web.KEY_BY_PAD = 4;
    web.keySend = function(scancode, pressed, ascii) {
       if (web.keysOn)
          Module.__web_key_event(scancode, pressed, ascii);
@@ -296,20 +299,21 @@ EM_JS(void, web_key_escape_listen, (void), {
 /* web_key_controls_start:
  *  The page's on-screen controls: web.controlKey(code, pressed) presses or
  *  lets go of the key with that KeyboardEvent.code, as the keyboard would,
- *  in the same set of held keys. A held control repeats, but for the keys
- *  that act once per press (serve, pause, enter), which count once per
- *  tap. Each press and release counts as input for starting the sound.
+ *  in the same set of held keys, typing what web.keyAscii says the key
+ *  types. A held control repeats, but for the keys that act once per press
+ *  (serve, pause, enter), which count once per tap. Each press and release
+ *  counts as input for starting the sound.
  */
 EM_JS(void, web_key_controls_start, (void), {
    var web = Module.allegro;
    var ONCE = { Space: true, Escape: true, Enter: true, NumpadEnter: true, Tab: true };
-   function ascii_of(code) {
+   var ascii_of = web.keyAscii = function(code) {
       if (/^Key[A-Z]$/.test(code))
          return code.charCodeAt(3) + 32;
       if (/^Digit[0-9]$/.test(code))
          return code.charCodeAt(5);
       return code === 'Space' ? 32 : 0;
-   }
+   };
    web.controlKey = function(code, pressed) {
       var scancode = web.keyCodes[code];
       if (!scancode || !web.keysOn)
@@ -362,16 +366,18 @@ static int web_key_init(void)
    web_key_listen();
    web_key_escape_listen();
    web_key_controls_start();
+   _web_pad_start();
    return 0;
 }
 
 
 
 /* web_key_exit:
- *  Stops listening to the page's keys.
+ *  Stops listening to the page's keys and reading its gamepads.
  */
 static void web_key_exit(void)
 {
+   _web_pad_stop();
    web_key_stop();
 }
 

@@ -48,17 +48,32 @@
  *    keyCodes             KeyboardEvent.code to scancode
  *    keysOn               whether the keys reach the program
  *    keysHeld             scancode to { by, mark, repeat }: who holds the
- *                         key (KEY_BY_KEYBOARD, KEY_BY_CONTROL bits), the
+ *                         key (KEY_BY_KEYBOARD, KEY_BY_CONTROL bits, and
+ *                         KEY_BY_PAD << n for the pad in place n), the
  *                         waits at its press, its repeat's timer
  *    keySend(), keyPress(), keyRelease(), keyRepeat(), keyTap()
  *                         the held set's work
- *    releaseKeys()        lets go of every key held, keyboard or control
+ *    keyAscii(code)       what a KeyboardEvent.code types, for a control
+ *    releaseKeys()        lets go of every key held, keyboard, control or pad
  *    controlKey(code, pressed)   the page's on-screen controls
  *    keyDown(), keyUp()   the page's key events
  *    keyListening         whether those are listened to
  *    escapeSeen, escapePassed, escapeTaken(), fullscreenChange(),
  *    pointerLockChange(), escapeListening
  *                         the Esc that the browser takes for itself
+ *
+ *  Gamepads (webpad.c, started and stopped with the keyboard):
+ *    padKeys              set by the program: what the pads press, as
+ *                         { button number: code, up: [code by place],
+ *                         down: [code by place] } (codes as KeyboardEvent.code)
+ *    pads                 the pads by place, in the order they came, each
+ *                         { index, slot, pressed, held }: its index in
+ *                         navigator.getGamepads(), its place, its buttons
+ *                         at the last reading, the code its direction holds
+ *    padKey(), padHold(), padRead(), padFrame(), padWake()
+ *                         the reading, once an animation frame
+ *    padLoop              that frame's request, or 0 when none is asked
+ *    padCome(), padGo(), padListening   the pads that come and go
  *
  *  Mouse (webmouse.c):
  *    canvasPoint(e)       an event's place on the screen, or null
@@ -86,6 +101,13 @@
  * The timer driver keeps nothing there; it reads clock() and calls
  * programWaits().
  */
+
+
+/* Keyboard: the page's gamepads press keys too, from the keyboard's
+ * installation (once its held set is kept) to its removal.
+ */
+AL_FUNC(void, _web_pad_start, (void));
+AL_FUNC(void, _web_pad_stop, (void));
 
 
 /* Timer: hands the library's timer the time that has passed on the
