@@ -10,7 +10,8 @@ that the tune is silent, the bounce and the hit are heard as the samples themsel
 In Chromium (headless) the sound is what the page posts to Web Audio, the box is left with
 its "leave" button clicked with the page's own pointer off the picture, and without its
 data file, or with a damaged one, the page shows the game's own message; and every file the
-server sent the visit, gzipped, stays within 990,000 bytes. Firefox ESR and
+server sent the visit, gzipped, stays within 990,000 bytes; on a 144 Hz display (stood in
+for by a script) the game keeps near 70 frames a second, and its HUD says so. Firefox ESR and
 WebKitGTK play headed, heard at the sound server's output, and leave the box with Enter;
 Firefox plays the page as on a site served over plain HTTP, where no browser offers an
 audio worklet; in both, Esc in fullscreen, which the browser takes to leave fullscreen,
@@ -43,6 +44,8 @@ LEVEL = 64
 PAGE_BYTES = 990000  # what a first visit may fetch, gzipped
 TUNE_QUIET = 1 / 3  # the tune's share of silent stretches in TUNE_SECONDS, at most
 TUNE_SECONDS = 3
+FAST_DISPLAY = 144  # a faster display's refreshes a second, stood in for by a script
+RATE_SECONDS = 3  # how long a frame rate is measured
 
 
 def available(*programs):
@@ -201,6 +204,37 @@ class Chromium(PageRun, unittest.TestCase):
             game.open()
             harness.wait_until(lambda: not game.running(), 30, 0.2, "the game to stop")
             self.assertEqual(game.page_text(), LOAD_ERROR)
+
+    def test_a_144_hz_display_keeps_the_game_near_70_frames_a_second(self):
+        """With animation frames at 144 a second, vsync() lets every other one go by: the
+        title and a match run at 55 to 90 frames a second, and the HUD says so."""
+        class FastDisplay(harness.PageGame):
+            def open_browser(self):
+                driver = super().open_browser()
+                driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                       {"source": harness.display_at(FAST_DISPLAY)})
+                return driver
+
+        def rate(game, what):
+            count = ("return [performance.now(), Module.allegro.frames,"
+                     " Module.allegro.refreshRate]")
+            (t0, f0, _), _ = game.js(count), time.sleep(RATE_SECONDS)
+            t1, f1, display = game.js(count)
+            fps = (f1 - f0) * 1000 / (t1 - t0)
+            self.assertTrue(55 <= fps <= 90, "%s: %.1f frames a second on a display measured "
+                            "at %s Hz" % (what, fps, display))
+            return fps
+
+        with FastDisplay(self.folder, name="web-144hz") as game:
+            game.wait_title(60)
+            rate(game, "title")
+            game.start_match(players=1, timeout=60)
+            fps = rate(game, "match")
+            # The HUD's rate over its measuring window, read a few times: the median skips
+            # the frame or two after the window starts again, which read high by design.
+            huds = sorted(int(harness.font().read(game.screenshot(), 248, 5, 3))
+                          for _ in range(5))
+            self.assertTrue(55 <= huds[2] <= 90, "the HUD read %s at %.1f" % (huds, fps))
 
     def hear_the_tune(self, game):
         mark = game.sound_mark()

@@ -71,7 +71,8 @@ __all__ = ["ASSET_ORDER", "XMESSAGE_STUB", "Game", "make_datafile", "Config", "c
            "resample", "rms_windows", "sound_stats", "PAUSE_AT", "TITLE_LABEL_COLOUR",
            "TITLE_ROWS", "TITLE_VALUE_X", "Sprite", "check_title_parts", "find_ball",
            "find_paddle", "pause_box_shown", "sprite", "title_parts", "Font", "font",
-           "BROWSER_KEYS", "PAGE_PROBE", "PageGame", "Server", "browser_key", "chromium", "display_at",
+           "BROWSER_KEYS", "PAGE_PROBE", "PageGame", "Server", "browser_key", "chromium",
+           "display_at",
            "FirefoxPage", "PulseServer", "WebKitPage", "page_with"]
 
 
