@@ -27,7 +27,8 @@ TEST(VsyncPacing, NoOtherWholeNumberOfRefreshesComesNearerTheRetrace)
         ASSERT_GE(n, 1) << rate << " Hz";
         auto off = [rate](int k) { return std::fabs(double(k) / rate - 1 / 70.0); };
         ASSERT_LE(off(n), off(n + 1) + 1e-12) << rate << " Hz";
-        if (n > 1)
+        if (n > 1) {
             ASSERT_LE(off(n), off(n - 1) + 1e-12) << rate << " Hz";
+        }
     }
 }
