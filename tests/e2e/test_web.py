@@ -208,33 +208,23 @@ class Chromium(PageRun, unittest.TestCase):
     def test_a_144_hz_display_keeps_the_game_near_70_frames_a_second(self):
         """With animation frames at 144 a second, vsync() lets every other one go by: the
         title and a match run at 55 to 90 frames a second, and the HUD says so."""
-        class FastDisplay(harness.PageGame):
-            def open_browser(self):
-                driver = super().open_browser()
-                driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
-                                       {"source": harness.display_at(FAST_DISPLAY)})
-                return driver
-
         def rate(game, what):
-            count = ("return [performance.now(), Module.allegro.frames,"
-                     " Module.allegro.refreshRate]")
-            (t0, f0, _), _ = game.js(count), time.sleep(RATE_SECONDS)
-            t1, f1, display = game.js(count)
+            count = "return [performance.now(), Module.allegro.frames]"
+            (t0, f0), _, (t1, f1) = game.js(count), time.sleep(RATE_SECONDS), game.js(count)
             fps = (f1 - f0) * 1000 / (t1 - t0)
-            self.assertTrue(55 <= fps <= 90, "%s: %.1f frames a second on a display measured "
-                            "at %s Hz" % (what, fps, display))
-            return fps
+            self.assertTrue(55 <= fps <= 90, "%s: %.1f frames a second" % (what, fps))
 
-        with FastDisplay(self.folder, name="web-144hz") as game:
+        with harness.PageGame(self.folder, name="web-144hz",
+                              before=[harness.display_at(FAST_DISPLAY)]) as game:
             game.wait_title(60)
             rate(game, "title")
             game.start_match(players=1, timeout=60)
-            fps = rate(game, "match")
-            # The HUD's rate over its measuring window, read a few times: the median skips
-            # the frame or two after the window starts again, which read high by design.
+            rate(game, "match")
+            # Read a few times: the median skips the frame or two after the HUD's measuring
+            # window starts again, which read high by design.
             huds = sorted(int(harness.font().read(game.screenshot(), 248, 5, 3))
                           for _ in range(5))
-            self.assertTrue(55 <= huds[2] <= 90, "the HUD read %s at %.1f" % (huds, fps))
+            self.assertTrue(55 <= huds[2] <= 90, "the HUD read %s" % huds)
 
     def hear_the_tune(self, game):
         mark = game.sound_mark()

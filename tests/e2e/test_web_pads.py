@@ -34,44 +34,38 @@ def paddle_y(img, side):
     return (harness.find_paddle(img, side) or (0, -1))[1]
 
 
-class PadPage(harness.PageGame):
-    def open_browser(self):
-        driver = super().open_browser()
-        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": STAND_INS})
-        return driver
-
-    def press(self, pad, number, hold=0.15, release=True):
-        for pressed in (True, False)[:1 + release]:
-            self.js("__pads[arguments[0]].buttons[arguments[1]].pressed = arguments[2]",
-                    pad, number, pressed)
-            time.sleep(hold if pressed else 0.4)
+def press(game, pad, number, hold=0.15, release=True):
+    for pressed in (True, False)[:1 + release]:
+        game.js("__pads[arguments[0]].buttons[arguments[1]].pressed = arguments[2]",
+                pad, number, pressed)
+        time.sleep(hold if pressed else 0.4)
 
 
 @needs("/usr/bin/chromium", "/usr/bin/chromedriver")
 class Pads(PageRun, unittest.TestCase):
     def test_two_pads_play_every_screen(self):
-        with PadPage(self.folder, name="web-pads") as game:
+        with harness.PageGame(self.folder, name="web-pads", before=[STAND_INS]) as game:
             game.wait_title(60)
             game.js("__plug(0, true); __plug(1, true);" + LOG_SENT)
             line = game.js("return document.getElementById('keys').textContent")
             self.assertIn("Manette", line)   # the key line names the pad's buttons
             for pad, number, row, want in ((0, X, "1", "2 Joueurs"), (1, Y, "2", "Moyen"),
                                            (0, LB, "3", "Oui"), (1, RB, "3", "Non")):
-                game.press(pad, number, hold=0.8)   # some fifty frames held: one step
+                press(game, pad, number, hold=0.8)   # some fifty frames held: one step
                 self.assertEqual(game.menu_value(row), want)
-            game.press(1, A)
+            press(game, 1, A)
             game.wait_text(5, 16, "Joueur 2 : 0", 10)
-            game.press(0, A)
+            press(game, 0, A)
             game.wait_screen(lambda img: harness.find_ball(img) not in (None, CENTRE), 5,
                              "the served ball to leave the centre")
             game.js("__pads[1].axes[1] = -1")
-            game.press(0, DOWN, 0, release=False)
+            press(game, 0, DOWN, 0, release=False)
             game.wait_screen(lambda img: paddle_y(img, "left") >= 390 and
                              0 <= paddle_y(img, "right") <= 10, 5,
                              "the left paddle to the bottom, the right one to the top")
             game.js("__pads[1].axes[1] = 0; __pads[0].buttons[13].pressed = false")
 
-            game.press(0, UP, 0.3, release=False)   # held, then the pad goes
+            press(game, 0, UP, 0.3, release=False)   # held, then the pad goes
             key_a = game.js("return Module.allegro.keyCodes.KeyA")
             self.assertTrue(game.js("return !!Module.allegro.keysHeld[%d]" % key_a))
             gone_at = game.js("__plug(0, false); return Module.allegro.frames")
@@ -81,12 +75,12 @@ class Pads(PageRun, unittest.TestCase):
 
             game.js("__pads[0].buttons[12].pressed = false; __plug(0, true)")
             for pad, number, box in ((0, START, True), (1, B, False), (1, START, True)):
-                game.press(pad, number)
+                press(game, pad, number)
                 game.wait_screen(lambda img: harness.pause_box_shown(img) == box, 10,
                                  "the pause box %s" % ("shown" if box else "gone"))
-            game.press(0, A)
+            press(game, 0, A)
             game.wait_screen(game.is_title, 30, "the title screen")
-            game.press(1, BACK)
+            press(game, 1, BACK)
             harness.wait_until(lambda: not game.running(), 20, 0.2, "the game to end")
 
 

@@ -117,37 +117,27 @@ def chromium(headless=True, env=None, size=(800, 700), args=()):
 
 
 # Run in a page before its own scripts: stands in for a display of RATE refreshes a second.
-# requestAnimationFrame's callbacks run on a grid of 1/RATE s from the script's start, each
-# given its refresh's time, as a browser runs them at the display's refreshes; a refresh
-# missed while the page worked is dropped, and none comes while the page is hidden. Each
-# refresh is a message posted from a timer, so that the browser's minimum delay for timers
-# set from timers does not hold the rate down.
+# requestAnimationFrame's callbacks run on a grid of 1/RATE s, each given its refresh's
+# time; a refresh missed while the page worked is dropped, and none comes while the page is
+# hidden. Each refresh is a message posted from a timer, which the browser's least delay
+# for timers set from timers does not slow down.
 DISPLAY = r"""
 (function() {
-  var period = 1000 / RATE, start = performance.now(), last = -1;
-  var waiting = [], ids = 0, timer = null, channel = new MessageChannel();
+  var period = 1000 / RATE, start = performance.now(), last = -1, waiting = [], ids = 0;
+  var timer = null, channel = new MessageChannel();
   function schedule() {
     if (timer !== null || !waiting.length || document.hidden)
       return;
-    var now = performance.now();
-    var next = Math.max(last + 1, Math.floor((now - start) / period) + 1);
+    var next = Math.max(last + 1, Math.floor((performance.now() - start) / period) + 1);
     timer = setTimeout(function() { channel.port2.postMessage(0); },
-                       start + next * period - now);
+                       start + next * period - performance.now());
   }
   channel.port1.onmessage = function() {
     timer = null;
-    if (document.hidden)
-      return;
     last = Math.max(last + 1, Math.floor((performance.now() - start) / period));
     var run = waiting;
     waiting = [];
-    run.forEach(function(w) {
-      try {
-        w.callback(start + last * period);
-      } catch (e) {
-        setTimeout(function() { throw e; });
-      }
-    });
+    run.forEach(function(w) { w.callback(start + last * period); });
     schedule();
   };
   window.requestAnimationFrame = function(callback) {
@@ -173,9 +163,9 @@ class PageGame(Game):
     canvas's pixels, keys and the mouse are the browser's own input events (sent through
     the DevTools protocol), the sound is what the page posts to Web Audio."""
 
-    def __init__(self, folder, name="web", headless=True, env=None):
+    def __init__(self, folder, name="web", headless=True, env=None, before=()):
         super().__init__(name=name, display=None)
-        self.folder = folder
+        self.folder, self.before = folder, before
         self.headless = headless
         self.browser_env = env
         self.server = None
@@ -193,10 +183,12 @@ class PageGame(Game):
         return self
 
     def open_browser(self):
-        """The browser the page is played in, set to run PAGE_PROBE before the page's own
-        scripts (through the DevTools protocol, as the keys and the mouse below)."""
+        """The browser the page is played in, set to run PAGE_PROBE and the scripts in
+        `before` before the page's own (through the DevTools protocol, as the keys and the
+        mouse below)."""
         driver = chromium(self.headless, self.browser_env)
-        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": PAGE_PROBE})
+        for source in (PAGE_PROBE,) + tuple(self.before):
+            driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": source})
         return driver
 
     def open(self, page="index.html"):

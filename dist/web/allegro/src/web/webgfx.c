@@ -101,25 +101,17 @@ EM_JS(int, web_canvas_open, (int w, int h, int samples), {
    web.canvasContext = context;
    web.frameWaiter = null;
    web.framePasses = 0;
-   web.refreshRate = 0;
    web.showing = true;
-   var intervals = [], last = -1, shown = -1;
-   /* the display's rate, from the times of its refreshes */
-   function measure(time) {
-      if (last >= 0 && time > last) {
-         intervals.push(time - last);
-         if (intervals.length > samples)
-            intervals.shift();
-         var sorted = intervals.slice().sort(function(a, b) { return a - b; });
-         web.refreshRate = Math.round(1000 / sorted[sorted.length >> 1]);
-      }
-      last = time;
-   }
+   web.refreshIntervals = [];
+   var last = -1, shown = -1;
    function paint(time) {
       if (!web.showing)
          return;
       requestAnimationFrame(paint);
-      measure(time);
+      /* the last intervals between refreshes, which give the display's rate */
+      if (last >= 0 && time > last && web.refreshIntervals.push(time - last) > samples)
+         web.refreshIntervals.shift();
+      last = time;
       if (web.frameWaiter && web.framePasses > 0) {
          web.framePasses--;
          return;
@@ -159,10 +151,12 @@ EM_JS(void, web_canvas_close, (void), {
 
 
 /* web_canvas_refresh_rate:
- *  The display's refresh rate in Hz as measured so far, 0 before it is.
+ *  The display's refresh rate in Hz, from the median of the last intervals
+ *  between its refreshes; 0 before there is one.
  */
 EM_JS(int, web_canvas_refresh_rate, (void), {
-   return Module.allegro.refreshRate;
+   var sorted = Module.allegro.refreshIntervals.slice().sort(function(a, b) { return a - b; });
+   return sorted.length ? Math.round(1000 / sorted[sorted.length >> 1]) : 0;
 });
 
 

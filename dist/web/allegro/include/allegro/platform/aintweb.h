@@ -41,8 +41,8 @@
  *    showing              whether the screen is shown at each animation frame
  *    frameWaiter          wakes the program waiting in vsync, or null
  *    framePasses          animation frames still to pass before it is woken
- *    refreshRate          the display's refresh rate in Hz, as measured from
- *                         the animation frames' times (0 before it is)
+ *    refreshIntervals     the last intervals between animation frames, in
+ *                         msec, whose median gives the display's rate
  *
  *  Keyboard (webkey.c):
  *    keyCodes             KeyboardEvent.code to scancode
